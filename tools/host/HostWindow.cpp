@@ -1,0 +1,34 @@
+#include "HostWindow.h"
+#include "HostEventLoop.h"
+#include "X11Support.h"
+
+std::unique_ptr<juce::DocumentWindow> showInWindow (juce::AudioProcessorEditor* editor, const DesktopUser& user,
+                                                    int timeoutMilliseconds, juce::String& error)
+{
+    auto window =
+        std::make_unique<juce::DocumentWindow> (editor->getAudioProcessor()->getName(), juce::Colours::black, 0, false);
+    window->setUsingNativeTitleBar (true);
+    window->setContentComponentSize (editor->getWidth(), editor->getHeight());
+    window->setTopLeftPosition (0, 0);
+    window->addToDesktop();
+    window->setContentOwned (editor, true);
+    window->setVisible (true);
+
+    auto* peer = window->getPeer();
+    const auto native = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    const auto scale = peer->getPlatformScaleFactor();
+    const int wantedWidth = juce::roundToInt (window->getWidth() * scale),
+              wantedHeight = juce::roundToInt (window->getHeight() * scale);
+    int width = 0, height = 0;
+    if (dispatchUntil (
+            [&] {
+                return window->isShowing() && user.size (native, width, height) && width == wantedWidth &&
+                       height == wantedHeight;
+            },
+            timeoutMilliseconds))
+        return window;
+
+    error = "the editor's window did not show at " + juce::String (wantedWidth) + " x " + juce::String (wantedHeight) +
+            ": " + juce::String (user.describe (native));
+    return nullptr;
+}
