@@ -86,14 +86,14 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::Strin
         identifier = lv2Identifier (fileOrUri, error);
         if (identifier.isEmpty())
             return nullptr;
-        // The framework's LV2 host looks only in its default folders unless it is
-        // pointed at the bundle's own folder as well.
-        if (!looksLikeUri (fileOrUri))
-        {
-            auto paths = format->getDefaultLocationsToSearch();
-            paths.add (juce::File::getCurrentWorkingDirectory().getChildFile (fileOrUri).getParentDirectory());
-            format->searchPathsForPlugins (paths, false, false);
-        }
+        // The framework's LV2 host loads its default folders when it is made, and knows
+        // a bundle elsewhere only once it is pointed at the bundle's folder. Pointed at
+        // a folder it has loaded, the LV2 library loads every plug-in there again and
+        // warns of each one.
+        const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (fileOrUri);
+        if (!looksLikeUri (fileOrUri) && !format->getDefaultLocationsToSearch().isFileInPath (bundle, false))
+            format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false,
+                                           false);
     }
     else
     {
