@@ -100,6 +100,13 @@ class EditorCycles
 public:
     EditorCycles (juce::AudioPluginInstance& p, DesktopUser& u) : plugin (p), user (u) {}
 
+    // A cycle that failed leaves its window open: it goes the way every other does.
+    ~EditorCycles()
+    {
+        if (window != nullptr)
+            closeWindow (window);
+    }
+
     // Prints each step as soon as it is done, so that a crash's output tells where it came.
     bool run (int cycle)
     {

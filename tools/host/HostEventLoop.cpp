@@ -69,12 +69,13 @@ void dispatchFor (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-void dispatchUntilIdle (int timeoutMilliseconds)
+bool dispatchUntilIdle (int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-    while (dispatchOnce() && juce::Time::getMillisecondCounter() < end)
-    {
-    }
+    while (dispatchOnce())
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+    return true;
 }
 
 bool dispatchUntil (const std::function<bool()>& condition, int timeoutMilliseconds)

@@ -2,6 +2,8 @@
 #include "HostEventLoop.h"
 #include "X11Support.h"
 
+#include <iostream>
+
 std::unique_ptr<juce::DocumentWindow> showInWindow (juce::AudioProcessorEditor* editor, const DesktopUser& user,
                                                     int timeoutMilliseconds, juce::String& error)
 {
@@ -36,11 +38,15 @@ std::unique_ptr<juce::DocumentWindow> showInWindow (juce::AudioProcessorEditor* 
 
     error = "the editor's window did not show at " + juce::String (wantedWidth) + " x " + juce::String (wantedHeight) +
             ": " + juce::String (user.describe (native));
+    closeWindow (window);
     return nullptr;
 }
 
 void closeWindow (std::unique_ptr<juce::DocumentWindow>& window)
 {
-    dispatchUntilIdle (2000);
+    constexpr int idleTimeoutMilliseconds = 2000;
+    if (!dispatchUntilIdle (idleTimeoutMilliseconds))
+        std::cerr << "toravel-host: the message loop was still busy after " << idleTimeoutMilliseconds / 1000
+                  << " s; the editor's window is deleted with what the loop had left to do" << std::endl;
     window.reset();
 }
