@@ -303,14 +303,14 @@ TEST_F (EditorUnderAUser, VstWithoutAWindowManagerLosesNoClick)
     workTheEditor (TORAVEL_VST_BINARY, 100, nullptr);
 }
 
-// An instance and its editor made, run a second in no window, shown a second and
-// deleted, in one process, on an X server with no window manager. When the last
-// instance goes, the plug-in's framework shuts down and closes its X connection; the
-// next instance opens another, and what the editor kept of the old one is freed
-// memory, which MALLOC_PERTURB_ (and under AddressSanitizer, its fill of freed memory)
-// spoils at once. Without a window manager the names of its window properties do not
-// exist, and a host that has set no X error handler yet (a host's toolkit sets one
-// with its first window) is ended by any request the server refuses.
+// An instance and its editor made, run 0.3 s in no window, shown 0.3 s and deleted, in
+// one process, on an X server with no window manager. When the last instance goes, the
+// plug-in's framework shuts down and closes its X connection; the next instance opens
+// another, and what the editor kept of the old one is freed memory, which
+// MALLOC_PERTURB_ (and under AddressSanitizer, its fill of freed memory) spoils at
+// once. Without a window manager the names of its window properties do not exist, and a
+// host that has set no X error handler yet (a host's toolkit sets one with its first
+// window) is ended by any request the server refuses.
 class EditorLifetime : public PluginHost
 {
 protected:

@@ -10,7 +10,8 @@
 // the mouse the way a user does: the clicks come from the X server, so they reach the
 // plug-in's own windows through its own event handling, and what they do is read
 // back from the screen. Each cycle shows and hides the "Modulator" window with the
-// "curves" button and closes the editor while that window is showing.
+// "curves" button and closes the editor with that window minimised under a window
+// manager, or showing without one.
 
 namespace
 {
@@ -273,7 +274,8 @@ private:
         user.click (curves.x, curves.y);
     }
 
-    // A show is checked for the place too, but for the first, which finds the window.
+    // A show is checked for where the window came back and for the place it asks for;
+    // the first, which finds the window, only for the place it asks for, by the caller.
     bool clickCurves (bool shows, const juce::String& prefix)
     {
         clickOnCurves();
