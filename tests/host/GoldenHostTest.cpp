@@ -94,7 +94,7 @@ TEST (GoldenThroughLv2Bundle, RendersByPathPrintingNothingOfOtherPlugIns)
     {
         SCOPED_TRACE (plugin + options.joinIntoString (" "));
         const auto output = renderExpectingStoredSamples (home, golden, plugin, options);
-        EXPECT_FALSE (output.contains ("lilv_")) << output;
+        EXPECT_FALSE (output.contains ("Reloading")) << output;
         EXPECT_TRUE (output.contains (": LV2, 2 ch")) << output;
     }
 }
