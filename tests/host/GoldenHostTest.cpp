@@ -22,35 +22,29 @@ std::string testName (const ::testing::TestParamInfo<std::tuple<PluginFormat, Go
 }
 
 // Renders the golden settings through the host program with the plug-in argument and
-// options given, expects the stored samples, and returns what the program printed.
-juce::String renderExpectingStoredSamples (const RenderHome& home, const GoldenRender& golden,
-                                           const juce::String& plugin, juce::StringArray options)
+// options given and expects the stored samples; output takes what the program printed.
+void expectStoredSamples (const RenderHome& home, const GoldenRender& golden, const juce::String& plugin,
+                          juce::StringArray options, juce::String& output)
 {
     const auto expected = WavFile::read (juce::File (TORAVEL_TEST_DATA).getChildFile (golden.fileName()));
-    EXPECT_TRUE (expected.valid) << golden.fileName() << " is missing; toravel-golden makes it";
+    ASSERT_TRUE (expected.valid) << golden.fileName() << " is missing; toravel-golden makes it";
 
     const auto out = home.file ("golden.wav");
     options.addArray (golden.renderArguments());
     options.addArray ({ "-o", out.getFullPathName() });
     const auto result = home.render (plugin, options);
-    EXPECT_EQ (result.exitCode, 0) << result.output;
+    output = result.output;
+    ASSERT_EQ (result.exitCode, 0) << result.output;
 
     const auto actual = WavFile::read (out);
-    EXPECT_TRUE (actual.valid && actual.floatingPoint) << result.output;
-    EXPECT_EQ (actual.audio.getNumChannels(), expected.audio.getNumChannels());
-    EXPECT_EQ (actual.audio.getNumSamples(), expected.audio.getNumSamples());
-    if (!expected.valid || actual.audio.getNumChannels() != expected.audio.getNumChannels() ||
-        actual.audio.getNumSamples() != expected.audio.getNumSamples())
-        return result.output;
+    ASSERT_TRUE (actual.valid);
+    ASSERT_TRUE (actual.floatingPoint);
+    ASSERT_EQ (actual.audio.getNumChannels(), expected.audio.getNumChannels());
+    ASSERT_EQ (actual.audio.getNumSamples(), expected.audio.getNumSamples());
     for (int c = 0; c < actual.audio.getNumChannels(); ++c)
         for (int i = 0; i < actual.audio.getNumSamples(); ++i)
-            if (actual.audio.getSample (c, i) != expected.audio.getSample (c, i))
-            {
-                ADD_FAILURE() << "channel " << c << ", sample " << i << ": " << actual.audio.getSample (c, i)
-                              << ", not " << expected.audio.getSample (c, i);
-                return result.output;
-            }
-    return result.output;
+            ASSERT_EQ (actual.audio.getSample (c, i), expected.audio.getSample (c, i))
+                << "channel " << c << ", sample " << i;
 }
 } // namespace
 
@@ -59,7 +53,8 @@ TEST_P (GoldenThroughFormat, BinaryRendersTheStoredSamples)
     const auto& [format, golden] = GetParam();
     RenderHome home;
     ASSERT_TRUE (home.isReady());
-    renderExpectingStoredSamples (home, golden, format.plugin, {});
+    juce::String output;
+    expectStoredSamples (home, golden, format.plugin, {}, output);
 }
 
 INSTANTIATE_TEST_SUITE_P (Golden, GoldenThroughFormat,
@@ -79,21 +74,16 @@ TEST (GoldenThroughLv2Bundle, RendersByPathPrintingNothingOfOtherPlugIns)
     const auto other = home.lv2Folder().getChildFile ("Other.lv2");
     ASSERT_TRUE (other.createDirectory());
     ASSERT_TRUE (other.getChildFile ("manifest.ttl")
-                     .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                                       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                                       "<urn:toravel-test:other> a lv2:Plugin ;\n"
-                                       "    lv2:binary <other.so> ;\n"
-                                       "    rdfs:seeAlso <other.ttl> .\n"));
-    ASSERT_TRUE (other.getChildFile ("other.ttl")
-                     .replaceWithText ("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-                                       "<urn:toravel-test:other> doap:name \"Other\" .\n"));
+                     .replaceWithText ("<urn:toravel-test:other> a <http://lv2plug.in/ns/lv2core#Plugin> ;\n"
+                                       "    <http://lv2plug.in/ns/lv2core#binary> <other.so> .\n"));
 
     const auto golden = goldenRenders().front();
     for (const auto& [plugin, options] : { std::pair{ juce::String (TORAVEL_LV2_BUNDLE), juce::StringArray() },
                                            std::pair{ juce::String(), juce::StringArray{ "--format", "lv2" } } })
     {
         SCOPED_TRACE (plugin + options.joinIntoString (" "));
-        const auto output = renderExpectingStoredSamples (home, golden, plugin, options);
+        juce::String output;
+        expectStoredSamples (home, golden, plugin, options, output);
         EXPECT_FALSE (output.contains ("Reloading")) << output;
         EXPECT_TRUE (output.contains (": LV2, 2 ch")) << output;
     }
