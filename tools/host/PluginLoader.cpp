@@ -32,6 +32,9 @@ juce::StringArray pluginUrisInManifest (const juce::File& manifest)
 PluginLoader::PluginLoader()
 {
     formats.addDefaultFormats();
+    for (auto* format : formats.getFormats())
+        if (format->getName() == "LV2")
+            lv2FoldersLoaded = format->getDefaultLocationsToSearch();
 }
 
 juce::AudioPluginFormat* PluginLoader::formatFor (const juce::String& fileOrUri) const
@@ -89,11 +92,14 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::Strin
         // The framework's LV2 host loads its default folders when it is made, and knows
         // a bundle elsewhere only once it is pointed at the bundle's folder. Pointed at
         // a folder it has loaded, the LV2 library loads every plug-in there again and
-        // warns of each one.
+        // warns of each one, so each folder is loaded once.
         const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (fileOrUri);
-        if (!looksLikeUri (fileOrUri) && !format->getDefaultLocationsToSearch().isFileInPath (bundle, false))
-            format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false,
-                                           false);
+        if (!looksLikeUri (fileOrUri) && !lv2FoldersLoaded.isFileInPath (bundle, false))
+        {
+            const juce::FileSearchPath folder (bundle.getParentDirectory().getFullPathName());
+            format->searchPathsForPlugins (folder, false, false);
+            lv2FoldersLoaded.addPath (folder);
+        }
     }
     else
     {

@@ -21,6 +21,7 @@ private:
     juce::String lv2Identifier (const juce::String& fileOrUri, juce::String& error);
 
     juce::AudioPluginFormatManager formats;
+    juce::FileSearchPath lv2FoldersLoaded; // by the framework's LV2 host, which holds what it loads
 };
 
 // The binary of the wanted format ("vst3", "lv2" or "vst") that the build put beside
